@@ -281,6 +281,8 @@ void CwDecoder::Start(double pitchHz) {
 }
 
 void CwDecoder::Retune(double pitchHz) {
+  // Where the carrier loop holds the tone, before this retune moves the mixing.
+  const double heardHz = unit_ > 0.0 && coherentKey_ ? LoopPitchHz() : 0.0;
   // The carrier at the filter's output turns the other way by as much as the mixing moved, from
   // the first sample mixed anew, which reaches the filter after the neighbours' canceller.
   const double turn = 2.0 * std::numbers::pi * (pitchHz - pitchHz_) * HOP / CW_SAMPLE_RATE;
@@ -295,10 +297,31 @@ void CwDecoder::Retune(double pitchHz) {
   // loop finds alone is far nearer.
   if (span < DRIFT_SPAN || (weak_ && coherentKey_)) return;
   double hzPerSecond = std::clamp((pitchHz - driftFromHz_) * ENV_RATE / span, -MAX_DRIFT, MAX_DRIFT);
+  // At +5 dB and below a tracker's pitch wanders a hertz or two about a steady tone, which over a
+  // few seconds reads as a drift and, fed to the loop, pulls it off the tone. So once the loop
+  // holds the tone, a span counts only from where it held it, and the drift taken is no faster
+  // than the loop's own pitch moved the same way.
+  if (heardHz != 0.0) {
+    if (driftFromLoopHz_ == 0.0) {
+      driftFromHz_ = pitchHz;
+      driftFromLoopHz_ = heardHz;
+      driftFrom_ = envCount_;
+      return;
+    }
+    const double loopHzPerSecond = (heardHz - driftFromLoopHz_) * ENV_RATE / span;
+    hzPerSecond = loopHzPerSecond * hzPerSecond <= 0.0 ? 0.0 : std::copysign(std::min(std::abs(loopHzPerSecond), std::abs(hzPerSecond)), hzPerSecond);
+  }
   if (std::abs(hzPerSecond) < MIN_DRIFT) hzPerSecond = 0.0;  // a steady tone's pitch as the tracker wavers
   drift_ += (2.0 * std::numbers::pi * hzPerSecond / (ENV_RATE * ENV_RATE) - drift_) * (drift_ == 0.0 ? 1.0 : DRIFT_WEIGHT);
   driftFromHz_ = pitchHz;
+  driftFromLoopHz_ = heardHz;
   driftFrom_ = envCount_;
+}
+
+// The tone's pitch as the carrier loop holds it, also while a retune is on its way to the filter.
+double CwDecoder::LoopPitchHz() const {
+  const double frequency = carrier_.frequency - (retuneFrom_ > envCount_ ? pendingTurn_ : 0.0);
+  return pitchHz_ + frequency * ENV_RATE / (2.0 * std::numbers::pi);
 }
 
 void CwDecoder::Skip(int count) {
@@ -1096,7 +1119,7 @@ std::string_view CwDecoder::Text() const {
 
 double CwDecoder::CarrierHz() const {
   if (unit_ == 0.0 || !coherentKey_) return 0.0;
-  return pitchHz_ + carrier_.frequency * ENV_RATE / (2.0 * std::numbers::pi);
+  return LoopPitchHz();
 }
 
 // A hand whose dashes are not three dots long (2.5 to 4) stretches or shrinks the unit that the

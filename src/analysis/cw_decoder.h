@@ -117,6 +117,7 @@ class CwDecoder {
 
   void SetTables(double pitchHz);
   void NoteRetune(double hzMoved);
+  double LoopPitchHz() const;
   void Remix();
   void SetNulls();
   std::complex<float> Null(std::complex<float> mixed);
@@ -204,6 +205,7 @@ class CwDecoder {
   double drift_ = 0.0;
   double driftFromHz_ = 0.0;
   std::int64_t driftFrom_ = 0;  // the envelope sample at which the pitch was driftFromHz_
+  double driftFromLoopHz_ = 0.0;  // the carrier loop's pitch then, 0 when it held no tone
   // The carrier's turn from the last retune, kept until the first sample mixed at the new pitch.
   double pendingTurn_ = 0.0;
   std::int64_t retuneFrom_ = -1;

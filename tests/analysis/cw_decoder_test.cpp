@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <string>
 #include <utility>
@@ -93,28 +95,33 @@ TEST(CwDecoder, RetuneKeepsDecoding) {
 
 // A tone drifting 1 Hz/s either way, retuned as a tracker shows its pitch (in steps of 0.3 Hz),
 // decodes as a steady one does; also past a pause in which the decoder did not hear the channel.
+// Its carrier's pitch follows it within 0.5 Hz. So does a steady tone's whose pitch, as a tracker
+// shows it at +5 dB, wanders a hertz either way: taken for a drift, it pulled the loop 0.9 Hz off.
 TEST(CwDecoder, FollowsADriftingTone) {
   const std::string over = "CQ CQ DE DL1ABC DL1ABC K";
   const std::string text = over + std::string(20, ' ') + std::string(QSO);  // a pause of 4 s
-  for (double drift : {1.0, -1.0}) {
+  for (double drift : {1.0, -1.0, 0.0}) {
     SCOPED_TRACE(drift);
     Keying k;
     k.snrDb = 5.0;
     k.driftHzPerSecond = drift;
+    const double wanderHz = drift == 0.0 ? -1.0 : 0.0;
     const std::vector<float> x = KeyedCw(text, k);
     const KeyedText keyed = KeyMarks(over, k, 0.5);
     const double skipFrom = keyed.end + 0.5, skipTo = keyed.end + 2.5;  // seconds
     CwDecoder d;
-    double shown = k.pitchHz;
+    double shown = k.pitchHz, worstHz = 0.0;
     d.Start(shown);
     for (std::size_t i = 0; i + 1024 <= x.size(); i += 1024) {
       const double s = static_cast<double>(i) / CW_SAMPLE_RATE;
-      const double hz = k.pitchHz + drift * (s + 0.05);
+      const double hz = k.pitchHz + drift * (s + 0.05) + wanderHz * std::sin(2.0 * std::numbers::pi * s / 7.0);
       if (std::abs(hz - shown) > 0.3) d.Retune(shown = hz);
       if (s > skipFrom && s < skipTo) d.Skip(1024);
       else d.Push(x.data() + i, 1024);
+      if (d.CarrierHz() != 0.0) worstHz = std::max(worstHz, std::abs(d.CarrierHz() - k.pitchHz - drift * s));
     }
     EXPECT_EQ(Trimmed(d.Text()), over + " " + std::string(QSO));
+    EXPECT_LE(worstHz, 0.5);
   }
 }
 
