@@ -12,7 +12,6 @@
 namespace keblor {
 namespace {
 
-constexpr int BUFFER_COUNT = 2;
 constexpr std::size_t MAX_BLOCK_BYTES = 4 * AUDIO_BLOCK_FRAMES;  // 16-bit stereo
 constexpr const wchar_t* WINDOW_CLASS = L"KeblorWaveInNotify";
 
@@ -68,9 +67,9 @@ struct WaveInSource::State {
   void* handle = nullptr;         // the open stream; null while closed
   AudioFormat format;
   WAVEFORMATEX waveFormat{};
-  std::array<WAVEHDR, BUFFER_COUNT> headers{};
-  std::array<bool, BUFFER_COUNT> prepared{};
-  std::array<std::array<std::uint8_t, MAX_BLOCK_BYTES>, BUFFER_COUNT> samples{};
+  std::array<WAVEHDR, WAVE_IN_BUFFERS> headers{};
+  std::array<bool, WAVE_IN_BUFFERS> prepared{};
+  std::array<std::array<std::uint8_t, MAX_BLOCK_BYTES>, WAVE_IN_BUFFERS> samples{};
   BlockHandler onBlock;
   unsigned generation = 0;  // changes with every Open and Close
 
@@ -156,7 +155,7 @@ OpenResult WaveInSource::Open(const AudioFormat& format) {
   if (opened != MMSYSERR_NOERROR) return {OpenStep::Open, static_cast<int>(opened)};
   s.handle = handle;
   const DWORD bytes = static_cast<DWORD>(BlockBytes(format));
-  for (int i = 0; i < BUFFER_COUNT; ++i) {
+  for (int i = 0; i < WAVE_IN_BUFFERS; ++i) {
     WAVEHDR& header = s.headers[static_cast<std::size_t>(i)];
     header = WAVEHDR{};
     header.lpData = reinterpret_cast<LPSTR>(s.samples[static_cast<std::size_t>(i)].data());
@@ -184,7 +183,7 @@ void WaveInSource::Close() {
   ++s.generation;
   s.calls.stop(s.handle);
   s.calls.reset(s.handle);  // the queued buffers come back (their notifications are dropped)
-  for (std::size_t i = 0; i < BUFFER_COUNT; ++i) {
+  for (std::size_t i = 0; i < WAVE_IN_BUFFERS; ++i) {
     if (s.prepared[i]) s.calls.unprepare(s.handle, &s.headers[i]);
     s.prepared[i] = false;
   }

@@ -1,8 +1,8 @@
 #pragma once
-// The audio source on the Windows wave input service: the devices waveIn lists, two rotating
-// 1024-frame buffers, and the filled buffers' notifications posted to a message-only window, so
-// that blocks are handled on the thread that opened the source, inside whatever message loop
-// runs there (modal dialogs and menus included).
+// The audio source on the Windows wave input service: the devices waveIn lists, WAVE_IN_BUFFERS
+// rotating 1024-frame buffers, and the filled buffers' notifications posted to a message-only
+// window, so that blocks are handled on the thread that opened the source, inside whatever
+// message loop runs there (modal dialogs and menus included).
 //
 // Result codes are the service's own MMSYSERR_* and WAVERR_* numbers. The buffers are made once,
 // with the source, for the largest format: nothing is allocated per block or per open.
@@ -15,6 +15,11 @@
 #include "capture/audio_source.h"
 
 namespace keblor {
+
+// Buffers queued to the device: 1.6 s of input, as the other sources hold, so that a thread held
+// up for less than the second after which the program takes the input for stopped loses none.
+// (With two, anything over 0.1 s lost blocks, and with them the Morse of every signal decoded.)
+inline constexpr int WAVE_IN_BUFFERS = 16;
 
 // The calls of the wave input service the source makes, so that tests can stand in for the
 // device. Handles and headers are passed as opaque pointers; the real table is WaveInService().

@@ -1,4 +1,4 @@
-// The wave input source against a stand-in for the service: the two buffers' rotation, and the
+// The wave input source against a stand-in for the service: the buffers' rotation, and the
 // notifications that must be dropped (after a Close, after a new Open, for a buffer not done).
 
 #include <windows.h>
@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +21,7 @@ namespace {
 struct FakeService {
   std::vector<std::string> calls;
   std::vector<void*> queued;  // headers added and not yet handed back
-  void* prepared[2] = {};
+  std::vector<void*> prepared = std::vector<void*>(WAVE_IN_BUFFERS);
   int prepareCount = 0;
   unsigned failPrepare = 0;
   unsigned openedDevice = 0;
@@ -43,7 +45,7 @@ unsigned FakeOpen(void** handle, unsigned device, const void*, void*, bool query
 unsigned FakePrepare(void*, void* header) {
   fake->calls.push_back("prepare");
   if (fake->failPrepare != 0 && fake->prepareCount == 1) return fake->failPrepare;
-  fake->prepared[fake->prepareCount++ % 2] = header;
+  fake->prepared[static_cast<std::size_t>(fake->prepareCount++ % WAVE_IN_BUFFERS)] = header;
   static_cast<WAVEHDR*>(header)->dwFlags |= WHDR_PREPARED;
   return 0;
 }
@@ -83,6 +85,14 @@ unsigned FakeClose(void*) {
 const WaveInCalls FAKE_CALLS{FakeNumDevs, FakeName,  FakeOpen,  FakePrepare, FakeUnprepare,
                              FakeAddBuffer, FakeStart, FakeStop, FakeReset,   FakeClose};
 
+// What Close asks of the service with every buffer prepared.
+std::vector<std::string> Closing() {
+  std::vector<std::string> calls{"stop", "reset"};
+  calls.insert(calls.end(), WAVE_IN_BUFFERS, "unprepare");
+  calls.push_back("close");
+  return calls;
+}
+
 class WaveInSourceTest : public ::testing::Test {
  protected:
   WaveInSourceTest() { fake = &service; }
@@ -108,39 +118,48 @@ class WaveInSourceTest : public ::testing::Test {
   std::vector<std::uint8_t> seen;  // the first byte of each block handed over
 };
 
-TEST_F(WaveInSourceTest, BuffersRotateAndEachGoesBackAfterItsBlockWasHandled) {
+// A thread held up, as one drawing or in a modal loop may be, for 1.5 s: the device fills the
+// buffers queued meanwhile, and once the notifications arrive every block is handed over in turn.
+TEST_F(WaveInSourceTest, BuffersRotateAndOutlastAThreadHeldUp) {
   ASSERT_TRUE(source.Open(AudioFormat{1, 16}).Ok());
-  EXPECT_EQ(service.calls, (std::vector<std::string>{"open", "prepare", "add", "prepare", "add"}));
-  EXPECT_NE(service.prepared[0], service.prepared[1]);
+  ASSERT_EQ(service.queued.size(), static_cast<std::size_t>(WAVE_IN_BUFFERS));
   ASSERT_EQ(source.Start([&](const std::uint8_t* frames, const AudioFormat& format) {
     EXPECT_EQ(format, (AudioFormat{1, 16}));
-    EXPECT_EQ(service.queued.size(), 1u) << "a buffer is queued again only once its block was handled";
+    EXPECT_TRUE(std::none_of(service.queued.begin(), service.queued.end(),
+                             [&](void* queued) { return static_cast<WAVEHDR*>(queued)->lpData == reinterpret_cast<const char*>(frames); }))
+        << "a buffer is queued again only once its block was handled";
     seen.push_back(frames[0]);
   }), 0);
-  for (std::uint8_t value = 1; value <= 4; ++value) {
-    void* header = Fill(value);
-    EXPECT_EQ(static_cast<WAVEHDR*>(header)->dwBufferLength, 2048u);
+  std::vector<void*> filled;
+  for (std::uint8_t value = 1; value <= 15; ++value) {
+    ASSERT_FALSE(service.queued.empty()) << "the device had no buffer for block " << int{value};
+    filled.push_back(Fill(value));
+    EXPECT_EQ(static_cast<WAVEHDR*>(filled.back())->dwBufferLength, 2048u);
+  }
+  for (void* header : filled) {
     source.OnData(HANDLE_VALUE, header);
     EXPECT_EQ(service.queued.back(), header);
   }
-  EXPECT_EQ(seen, (std::vector<std::uint8_t>{1, 2, 3, 4}));
-  // The buffers took turns.
-  EXPECT_EQ(service.queued, (std::vector<void*>{service.prepared[0], service.prepared[1]}));
+  std::vector<std::uint8_t> sent(15);
+  std::iota(sent.begin(), sent.end(), std::uint8_t{1});
+  EXPECT_EQ(seen, sent);
+  // The buffers took turns: the one left queued, then the fifteen in the order they came back.
+  std::vector<void*> turns{service.prepared[15]};
+  turns.insert(turns.end(), service.prepared.begin(), service.prepared.begin() + 15);
+  EXPECT_EQ(service.queued, turns);
 }
 
 TEST_F(WaveInSourceTest, NotificationsFromBeforeACloseOrANewOpenAreDropped) {
   ASSERT_TRUE(source.Open(AudioFormat{2, 8}).Ok());
   source.Start([&](const std::uint8_t* frames, const AudioFormat&) { seen.push_back(frames[0]); });
-  void* filled = Fill(7);
+  Fill(7);  // the device filled one buffer
   service.calls.clear();
   source.Close();
-  EXPECT_EQ(service.calls, (std::vector<std::string>{"stop", "reset", "unprepare", "unprepare", "close"}));
+  EXPECT_EQ(service.calls, Closing());
   source.Close();  // a second Close does nothing
-  EXPECT_EQ(service.calls.size(), 5u);
-  // Both buffers' notifications (the filled one and the one the reset returned) arrive late.
-  void* returned = service.prepared[0] == filled ? service.prepared[1] : service.prepared[0];
-  source.OnData(HANDLE_VALUE, filled);
-  source.OnData(HANDLE_VALUE, returned);
+  EXPECT_EQ(service.calls, Closing());
+  // Every buffer's notification (the filled one's and those the reset returned) arrives late.
+  for (void* header : service.prepared) source.OnData(HANDLE_VALUE, header);
   EXPECT_TRUE(seen.empty());
 
   // Opened again, the service hands out the same handle and the same headers are queued anew:
@@ -148,10 +167,9 @@ TEST_F(WaveInSourceTest, NotificationsFromBeforeACloseOrANewOpenAreDropped) {
   service.calls.clear();
   ASSERT_TRUE(source.Open(AudioFormat{2, 8}).Ok());
   source.Start([&](const std::uint8_t* frames, const AudioFormat&) { seen.push_back(frames[0]); });
-  source.OnData(HANDLE_VALUE, filled);
-  source.OnData(HANDLE_VALUE, returned);
+  for (void* header : service.prepared) source.OnData(HANDLE_VALUE, header);
   EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(service.queued.size(), 2u) << "a dropped notification queues nothing";
+  EXPECT_EQ(service.queued.size(), static_cast<std::size_t>(WAVE_IN_BUFFERS)) << "a dropped notification queues nothing";
   // A header that is not the source's is never touched.
   WAVEHDR stranger{};
   stranger.dwFlags = WHDR_DONE;
@@ -166,7 +184,7 @@ TEST_F(WaveInSourceTest, ABlockHandlerThatClosesKeepsItsBufferFromTheDevice) {
   void* header = Fill(1);
   service.calls.clear();
   source.OnData(HANDLE_VALUE, header);
-  EXPECT_EQ(service.calls, (std::vector<std::string>{"stop", "reset", "unprepare", "unprepare", "close"}));
+  EXPECT_EQ(service.calls, Closing());
 }
 
 TEST_F(WaveInSourceTest, AFailedPrepareNamesTheBufferStepWithTheServiceCode) {
