@@ -95,8 +95,9 @@ TEST(CwDecoder, RetuneKeepsDecoding) {
 
 // A tone drifting 1 Hz/s either way, retuned as a tracker shows its pitch (in steps of 0.3 Hz),
 // decodes as a steady one does; also past a pause in which the decoder did not hear the channel.
-// Its carrier's pitch follows it within 0.5 Hz. So does a steady tone's whose pitch, as a tracker
-// shows it at +5 dB, wanders a hertz either way: taken for a drift, it pulled the loop 0.9 Hz off.
+// Its carrier's pitch follows it within 0.5 Hz. So does a steady tone's, though its pitch as a
+// tracker shows it at +5 dB wanders a hertz either way: taken for a drift, that pulled the loop
+// almost 1 Hz off.
 TEST(CwDecoder, FollowsADriftingTone) {
   const std::string over = "CQ CQ DE DL1ABC DL1ABC K";
   const std::string text = over + std::string(20, ' ') + std::string(QSO);  // a pause of 4 s

@@ -143,8 +143,8 @@ TEST_F(WaveInSourceTest, BuffersRotateAndOutlastAThreadHeldUp) {
   std::vector<std::uint8_t> sent(15);
   std::iota(sent.begin(), sent.end(), std::uint8_t{1});
   EXPECT_EQ(seen, sent);
-  // The buffers took turns: the one left queued, then the fifteen in the order they came back.
-  std::vector<void*> turns{service.prepared[15]};
+  // The buffers took turns: those left queued, then the fifteen in the order they came back.
+  std::vector<void*> turns(service.prepared.begin() + 15, service.prepared.end());
   turns.insert(turns.end(), service.prepared.begin(), service.prepared.begin() + 15);
   EXPECT_EQ(service.queued, turns);
 }
